@@ -6,14 +6,19 @@
 #include <stdexcept>
 
 #include "engine/PacketDriver.h"
+#include "platform/linux/OffloadFeatures.h"
 
 TInterception::TInterception(TInterceptionParts parts, std::function<void()> onFrames) : FParts(std::move(parts)) {
   char name[IF_NAMESIZE] = {};
   FAdapterName = ::if_indextoname(FParts.Adapter, name) ? name : std::to_string(FParts.Adapter);
   FInRing = std::make_unique<TFrameRing>(std::move(FParts.InRing));
   FOutRing = std::make_unique<TFrameRing>(std::move(FParts.OutRing));
-  if (FParts.QueueFlags & kModeQueueSent)
+  if (FParts.QueueFlags & kModeQueueSent) {
     FStackPort = std::make_shared<TPacketSocket>(std::move(FParts.StackPort), FParts.Adapter);
+    // The stack gets runs of segments joined where the adapter would have
+    // joined them, had no frame been stolen.
+    if (ReceiveOffloadOn(FParts.Adapter)) FStackPort->JoinSegments();
+  }
   // Woken by a removal as by a frame, the reader finds out at once.
   FLinkWatch = std::make_unique<TLinkWatch>(std::vector<TLinkWatch::TDevice>{
       {FParts.Adapter, FAdapterName}, {FParts.In.Index(), FParts.In.Name()}, {FParts.Out.Index(), FParts.Out.Name()}});

@@ -18,6 +18,7 @@
 #include "platform/linux/Interception.h"
 #include "platform/linux/InterceptionSource.h"
 #include "platform/linux/LinkTable.h"
+#include "platform/linux/OffloadFeatures.h"
 #include "platform/linux/PacketEventSlot.h"
 #include "platform/linux/PacketSocket.h"
 #include "platform/linux/Privileges.h"
@@ -137,7 +138,11 @@ void TLinuxDriver::ForgetIfIdle(TAdapterHandle adapter) {
 std::shared_ptr<TPacketSocket> TLinuxDriver::PortFor(TAdapterHandle adapter) {
   std::lock_guard guard(FMutex);
   auto state = StateFor(adapter);
-  if (!state->Port) state->Port = FSource->OpenPort(adapter);
+  if (!state->Port) {
+    state->Port = FSource->OpenPort(adapter);
+    // Runs of segments leave joined where the stack's own packets would too.
+    if (SegmentationOffloadOn(adapter)) state->Port->JoinSegments();
+  }
   return state->Port;
 }
 
@@ -359,8 +364,11 @@ bool TLinuxDriver::SendToPort(const std::shared_ptr<TPacketSocket>& port, const 
     sends.Ports.emplace_back(port, std::make_unique<TSendBatch>());
     entry = sends.Ports.end() - 1;
   }
-  if (!entry->first) entry->first = port;
   TSendBatch& batch = *entry->second;
+  if (!entry->first) {
+    entry->first = port;
+    batch.SetJoining(port->JoinsSegments());
+  }
   // A frame longer than a batch's slot goes at once, behind those before it.
   if (batch.Full() || count > 1) CountRefused(batch.Send(port->Fd()));
   if (count > 1) return port->Send(pieces, count) || Refused(SystemErrorText(refusal));

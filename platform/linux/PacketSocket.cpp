@@ -3,9 +3,12 @@
 #include <linux/if_packet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+
+#include "platform/linux/OffloadHeader.h"
 
 namespace {
 // Room for a burst of full-size frames before send() has to wait.
@@ -40,9 +43,17 @@ TPacketSocket::TPacketSocket(TFileDescriptor socket, uint32_t adapterIndex)
 }
 
 bool TPacketSocket::Send(const iovec* pieces, int count) {
+  TOffloadHeader header{};
+  iovec withHeader[3] = {{&header, sizeof header}};
   msghdr message{};
   message.msg_iov = const_cast<iovec*>(pieces);
   message.msg_iovlen = static_cast<size_t>(count);
+  if (FJoinsSegments) {
+    if (count > 2) throw std::invalid_argument("a packet socket sends a frame in at most two pieces");
+    std::copy(pieces, pieces + count, withHeader + 1);
+    message.msg_iov = withHeader;
+    message.msg_iovlen = static_cast<size_t>(count) + 1;
+  }
   for (;;) {
     // Never waits: the caller may hold the engine's locks, and a transmit
     // queue that does not drain would freeze every thread behind them.
@@ -60,4 +71,11 @@ void TPacketSocket::SetPromiscuous(bool on) {
   if (::setsockopt(FSocket.Get(), SOL_PACKET, option, &request, sizeof request) < 0)
     ThrowSystemError("changing the promiscuous mode of adapter " + std::to_string(FAdapterIndex));
   FPromiscuous = on;
+}
+
+void TPacketSocket::JoinSegments() {
+  const int on = 1;
+  if (::setsockopt(FSocket.Get(), SOL_PACKET, PACKET_VNET_HDR, &on, sizeof on) < 0)
+    ThrowSystemError("asking a packet socket for offload headers");
+  FJoinsSegments = true;
 }

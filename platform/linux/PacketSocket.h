@@ -25,9 +25,14 @@ class TPacketSocket {
   bool Send(const iovec* pieces, int count);
   void SetPromiscuous(bool on);
   bool Promiscuous() const { return FPromiscuous; }
+  // From here every frame goes with a virtio_net_hdr in front (Send adds an
+  // empty one), which lets a batch hand over joined TCP segments.
+  void JoinSegments();
+  bool JoinsSegments() const { return FJoinsSegments; }
 
  private:
   TFileDescriptor FSocket;
   uint32_t FAdapterIndex;
   bool FPromiscuous = false;
+  bool FJoinsSegments = false;
 };

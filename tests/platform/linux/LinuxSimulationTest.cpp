@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -156,6 +157,88 @@ uint64_t RxPackets(const std::string& ns, const std::string& device) {
   return std::stoull(ShellOutput(TNetnsLab::In(ns) + "cat /sys/class/net/" + device + "/statistics/rx_packets"));
 }
 
+// One counter of /proc/net/snmp in the namespace, such as Ip InReceives.
+uint64_t SnmpCounter(const std::string& ns, const std::string& group, const std::string& name) {
+  std::istringstream table(ShellOutput(TNetnsLab::In(ns) + "cat /proc/net/snmp"));
+  std::string names, values;
+  while (std::getline(table, names) && std::getline(table, values)) {
+    if (names.rfind(group + ":", 0) != 0) continue;
+    std::istringstream nameWords(names), valueWords(values);
+    std::string word, value;
+    while (nameWords >> word && valueWords >> value)
+      if (word == name) return std::stoull(value);
+  }
+  throw std::runtime_error("no counter " + group + " " + name);
+}
+
+uint8_t PatternByte(size_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 4093); }
+
+// Streams `bytes` of a pattern over TCP from `clientNs` to `address` port
+// 5300, listened on in `serverNs`; true when every byte arrived, in order.
+bool StreamArrivesIntact(const std::string& serverNs, const std::string& clientNs, const std::string& address,
+                         size_t bytes) {
+  std::promise<void> listening;
+  bool intact = false;
+  std::thread server([&] {
+    TNetnsEnter inside(serverNs);
+    TFileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "listening socket");
+    const int on = 1;
+    ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(5300);
+    ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+    const bool ready = ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                       ::listen(listener.Get(), 1) == 0;
+    listening.set_value();
+    if (!ready) return;
+    pollfd wait{listener.Get(), POLLIN, 0};
+    if (::poll(&wait, 1, 20000) != 1) return;
+    TFileDescriptor peer(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    const timeval patience{30, 0};
+    ::setsockopt(peer.Get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::vector<uint8_t> chunk(1 << 16);
+    size_t offset = 0;
+    for (ssize_t got; offset <= bytes && (got = ::recv(peer.Get(), chunk.data(), chunk.size(), 0)) > 0;)
+      for (ssize_t i = 0; i < got; ++i, ++offset)
+        if (offset >= bytes || chunk[static_cast<size_t>(i)] != PatternByte(offset)) return;
+    intact = offset == bytes;
+  });
+  listening.get_future().wait();
+  std::thread client([&] {
+    TNetnsEnter inside(clientNs);
+    TFileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "stream socket");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(5300);
+    ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
+    std::vector<uint8_t> chunk(1 << 16);
+    for (size_t offset = 0; offset < bytes;) {
+      const size_t size = std::min(chunk.size(), bytes - offset);
+      for (size_t i = 0; i < size; ++i) chunk[i] = PatternByte(offset + i);
+      const ssize_t sent = ::send(socket.Get(), chunk.data(), size, MSG_NOSIGNAL);
+      if (sent <= 0) return;
+      offset += static_cast<size_t>(sent);
+    }
+  });
+  client.join();
+  server.join();
+  return intact;
+}
+
+// What a stream's receiver took from the stack: IP packets, and segments
+// dropped for a wrong checksum.
+struct TReceiverCounts {
+  uint64_t Packets, ChecksumErrors;
+};
+TReceiverCounts ReceiverCounts(const std::string& ns) {
+  return {SnmpCounter(ns, "Ip", "InReceives"), SnmpCounter(ns, "Tcp", "InCsumErrors")};
+}
+
+// Full-size TCP segments a stream of `bytes` takes at the veths' MTU of 1500.
+constexpr size_t SegmentsOf(size_t bytes) { return bytes / 1448; }
+
 class LinuxNormalSimulation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -264,6 +347,30 @@ TEST_F(LinuxNormalSimulation, LossShowsInAPingSeries) {
   EXPECT_GT(received, 12) << ping;
   EXPECT_LT(received, 50) << ping;
   EXPECT_GT(FSim->Engine->Counters().DroppedIn + FSim->Engine->Counters().DroppedOut, 0u);
+}
+
+// With receive offload on the adapter, a stream's segments reach the stack
+// joined, as they would without the emulator; a segment the engine
+// corrupted still travels alone and the stack drops it, so the stream
+// arrives whole either way.
+TEST_F(LinuxNormalSimulation, WithReceiveOffloadTheStackGetsSegmentsJoinedAndCorruptionStillCaught) {
+  FLab->Run(FHost, "ethtool -K h0 gro on");
+  FSim->Start("h0");
+  constexpr size_t kBytes = 32 << 20;
+  TReceiverCounts before = ReceiverCounts(FHost);
+  EXPECT_TRUE(StreamArrivesIntact(FHost, FPeer, "10.77.0.1", kBytes));
+  TReceiverCounts after = ReceiverCounts(FHost);
+  EXPECT_LT(after.Packets - before.Packets, SegmentsOf(kBytes) / 2) << "most segments arrived joined";
+  EXPECT_GE(FSim->Engine->Counters().FramesIn, SegmentsOf(kBytes)) << "the engine saw every frame";
+
+  FSim->Model.CorruptionEnabled = true;
+  FSim->Model.CorruptionChoice = kCorruptPercent;
+  FSim->Model.CorruptionPosition = 20;  // 2 % of the frames
+  FSim->Apply();
+  before = after;
+  EXPECT_TRUE(StreamArrivesIntact(FHost, FPeer, "10.77.0.1", kBytes / 4));
+  after = ReceiverCounts(FHost);
+  EXPECT_GT(after.ChecksumErrors, before.ChecksumErrors) << "corrupted segments reached the stack alone";
 }
 
 TEST_F(LinuxNormalSimulation, AfterAStopTheAdapterIsAsItWas) {
@@ -651,6 +758,28 @@ TEST_F(LinuxBridgeSimulation, JumboFramesCrossTheBridgeAndAreCounted) {
   // Each request enters at the selected xa0, each reply leaves by it.
   EXPECT_GE(c.OversizedIn, 3u);
   EXPECT_GE(c.OversizedOut, 3u);
+}
+
+// Towards an adapter with segmentation offload, a stream's segments leave
+// joined and the kernel cuts them back into the frames they were: the
+// receiver gets fewer, larger packets and every byte, and a corrupted
+// frame still fails its checksum there.
+TEST_F(LinuxBridgeSimulation, SegmentsLeaveJoinedAndCorruptionStillFailsAtTheReceiver) {
+  FSim->Start("xa0", FBridge);
+  constexpr size_t kBytes = 32 << 20;
+  TReceiverCounts before = ReceiverCounts(FB);
+  EXPECT_TRUE(StreamArrivesIntact(FB, FA, "10.88.0.2", kBytes));
+  TReceiverCounts after = ReceiverCounts(FB);
+  EXPECT_LT(after.Packets - before.Packets, SegmentsOf(kBytes) / 2) << "most segments crossed joined";
+
+  FSim->Model.CorruptionEnabled = true;
+  FSim->Model.CorruptionChoice = kCorruptPercent;
+  FSim->Model.CorruptionPosition = 20;
+  FSim->Apply();
+  before = after;
+  EXPECT_TRUE(StreamArrivesIntact(FB, FA, "10.88.0.2", kBytes / 4));
+  after = ReceiverCounts(FB);
+  EXPECT_GT(after.ChecksumErrors, before.ChecksumErrors);
 }
 
 TEST_F(LinuxBridgeSimulation, LatencyAppliesToForwardedFrames) {
