@@ -6,11 +6,13 @@
 #    decide every frame as the engine does;
 #  - ot_test_linux_driver: the interception attaches through cls_bpf
 #    filters, also loaded by a user without CAP_PERFMON as the helper
-#    loads them, and relays between veth pairs in namespaces inside the VM.
+#    loads them, and relays between veth pairs in namespaces inside the VM;
+#  - ot_test_linux_simulation, its tests of joined TCP segments: that
+#    kernel takes them from a packet socket, towards the stack and the wire.
 # Downloads the kernel package (extracted only, never installed) and takes
 # minutes under emulation. Run as root on Debian 12:
 #   scripts/check-old-kernel.sh BUILD_DIR [gtest filter for the driver test]
-# Exits with the first failing test's status, 0 when both pass.
+# Exits with the first failing test's status, 0 when all pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [DRIVER_TEST_FILTER]" >&2; exit 2; }
@@ -23,7 +25,8 @@ boot_timeout=${OT_OLD_KERNEL_TIMEOUT:-3600}
 ot_ensure_packages qemu-system-x86 busybox-static cpio kmod iproute2 iputils-ping iperf3
 
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-tests=(tests/platform/linux/ot_test_kernel_match tests/platform/linux/ot_test_linux_driver)
+tests=(tests/platform/linux/ot_test_kernel_match tests/platform/linux/ot_test_linux_driver
+  tests/platform/linux/ot_test_linux_simulation)
 for t in "${tests[@]}"; do
   [ -x "$build/$t" ] || { echo "$build/$t is missing: build it first" >&2; exit 2; }
 done
@@ -115,6 +118,7 @@ run() {
 }
 run $build/tests/platform/linux/ot_test_kernel_match
 run $build/tests/platform/linux/ot_test_linux_driver --gtest_filter='$driver_filter'
+run $build/tests/platform/linux/ot_test_linux_simulation --gtest_filter='*Joined*'
 echo OT-DONE
 poweroff -f
 EOF

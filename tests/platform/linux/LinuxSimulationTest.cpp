@@ -8,7 +8,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <linux/ethtool.h>
 #include <linux/if_packet.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -155,6 +159,17 @@ void SendRawFrames(const std::string& ns, const std::string& device, const std::
 
 uint64_t RxPackets(const std::string& ns, const std::string& device) {
   return std::stoull(ShellOutput(TNetnsLab::In(ns) + "cat /sys/class/net/" + device + "/statistics/rx_packets"));
+}
+
+// Generic receive offload on a device of the calling thread's namespace,
+// set without ethtool (which the old-kernel VM does not carry).
+void TurnOnReceiveOffload(const std::string& device) {
+  TFileDescriptor control(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0), "control socket");
+  ifreq request{};
+  std::strncpy(request.ifr_name, device.c_str(), IFNAMSIZ - 1);
+  ethtool_value value{ETHTOOL_SGRO, 1};
+  request.ifr_data = reinterpret_cast<char*>(&value);
+  if (::ioctl(control.Get(), SIOCETHTOOL, &request) < 0) ThrowSystemError("turning on GRO on " + device);
 }
 
 // One counter of /proc/net/snmp in the namespace, such as Ip InReceives.
@@ -354,7 +369,7 @@ TEST_F(LinuxNormalSimulation, LossShowsInAPingSeries) {
 // corrupted still travels alone and the stack drops it, so the stream
 // arrives whole either way.
 TEST_F(LinuxNormalSimulation, WithReceiveOffloadTheStackGetsSegmentsJoinedAndCorruptionStillCaught) {
-  FLab->Run(FHost, "ethtool -K h0 gro on");
+  TurnOnReceiveOffload("h0");
   FSim->Start("h0");
   constexpr size_t kBytes = 32 << 20;
   TReceiverCounts before = ReceiverCounts(FHost);
