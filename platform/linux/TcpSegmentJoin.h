@@ -35,7 +35,6 @@ class TTcpSegmentRun {
   // True when `next` (of `frame`) carries on the stream right behind the
   // run and the joined frame still fits in one IP packet; the run then holds it.
   bool Take(const uint8_t* frame, const TTcpSegment& next);
-  size_t Frames() const { return FFrames; }
   // Writes the joined frame's lengths and checksums into the first frame
   // and returns the header that goes in front of it. A run of one frame
   // leaves the frame as it is and asks for nothing.
